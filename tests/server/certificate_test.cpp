@@ -1,6 +1,5 @@
 // The files of the server's certificate: made once, kept, refused with a reason; and what the command line may say.
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -13,6 +12,16 @@ namespace kalvor::testing {
 using namespace server;
 
 namespace {
+
+// A key that asks for a password.
+constexpr const char* lockedKey =
+    "-----BEGIN ENCRYPTED PRIVATE KEY-----\n"
+    "MIHsMFcGCSqGSIb3DQEFDTBKMCkGCSqGSIb3DQEFDDAcBAj6ySNVqDHsZwICCAAw\n"
+    "DAYIKoZIhvcNAgkFADAdBglghkgBZQMEAQIEEEcjGEk1Bop6h5ma/tYKXYoEgZDW\n"
+    "pGJ4OSjF8YejglYbn6Gp98YMQ10jdC4mosVFwnTBoMoUHx9gd+CMQBRhNdxPrVO1\n"
+    "2nqoGzYPdjxGwie7PJy7nYyOhaXt9WFkRzbradIsSONZarx09tzUtrFyQsIrckpk\n"
+    "oNM50VKGHobQV/VI3SQ2WHJ3LlFQyQRqaQzFm9Z2T0LuAPSD1lxSSpM+m1DadxI=\n"
+    "-----END ENCRYPTED PRIVATE KEY-----\n";
 
 template <class Body>
 QString failure(Body body)
@@ -87,9 +96,7 @@ class CertificateTest : public QObject {
     } else if (damage == u"foreign key") {
       overwrite(files.key, readOrMakeCertificate(certificateFilesIn(other.path())).key);
     } else if (damage == u"locked key") {
-      QCOMPARE(QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("ec"), QStringLiteral("-in"), files.key,
-                                                             QStringLiteral("-out"), files.key, QStringLiteral("-aes128"),
-                                                             QStringLiteral("-passout"), QStringLiteral("pass:secret")}), 0);
+      overwrite(files.key, lockedKey);
     } else {
       overwrite(damage.endsWith(u"key") ? files.key : files.certificate, damage.startsWith(u"empty") ? "" : "rubbish");
     }
